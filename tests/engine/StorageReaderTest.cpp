@@ -1,9 +1,11 @@
 // The storage reader's read-ahead, over bytes in memory that count the storage calls and can hold them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "io/StorageReader.h"
@@ -22,6 +24,7 @@ struct Storage {
     std::vector<uint8_t> file;
     int calls = 0;
     int64_t largestCall = 0;
+    std::vector<std::pair<int64_t, int64_t>> asked; // each call's offset and size
     bool held = false;
 };
 
@@ -32,6 +35,7 @@ class MemoryBytes final : public ByteSource {
         std::unique_lock lk(s_->m);
         ++s_->calls;
         s_->largestCall = std::max(s_->largestCall, n);
+        s_->asked.emplace_back(offset, n);
         s_->cv.wait(lk, [&] { return !s_->held; });
         const int64_t got = std::clamp<int64_t>(int64_t(s_->file.size()) - offset, 0, n);
         std::copy_n(s_->file.data() + offset, got, buf);
@@ -103,16 +107,30 @@ TEST_F(ReadAhead, TheEndOfWhatWasOnDiskIsReadOnOnceTheFileGrows) {
     EXPECT_EQ(at, 9 << 20);
 }
 
-// A seek elsewhere asks only for what is read there, and the read-ahead starts again from it.
+// A seek elsewhere asks only for what is read there, and the read-ahead starts again from it with
+// blocks that grow from that size (the seek's first picture waits for the first of them) to full ones.
 TEST_F(ReadAhead, AReadElsewhereIsServedFromTheStorage) {
     open();
     std::vector<uint8_t> piece(kPiece);
     ASSERT_EQ(reader->readAhead(0, piece.data(), kPiece, {}), kPiece);
-    const int64_t far = 15 << 20;
+    const int64_t far = 11 << 20;
     ASSERT_EQ(reader->readAhead(far, piece.data(), kPiece, {}), kPiece);
     EXPECT_EQ(piece, counting(kPiece, far));
     int64_t at = far + kPiece;
     EXPECT_EQ(readOn(at), counting(storage->file.size() - far - kPiece, far + kPiece));
+    std::vector<int64_t> after; // the sizes asked from the seek on
+    {
+        std::lock_guard lk(storage->m);
+        for (const auto& [offset, n] : storage->asked)
+            if (offset >= far)
+                after.push_back(n);
+    }
+    ASSERT_GE(after.size(), 4u);
+    EXPECT_EQ(after[0], kPiece);
+    EXPECT_EQ(after[1], 2 * kPiece);
+    EXPECT_EQ(after[2], 4 * kPiece);
+    EXPECT_EQ(*std::max_element(after.begin(), after.end()), ByteSource::kReadAheadBytes);
+    EXPECT_LE(after.size(), 8u); // 9 MB: 0.25, 0.5, 1, 2, then 4 MB blocks
 }
 
 // Storage that holds a call: the reader gives up when told, a later call waits for the one still in the

@@ -35,6 +35,7 @@ struct StorageReader::Shared {
     std::vector<uint8_t> buffer;
     ReadAheadBlocks blocks;
     int64_t blockBytes = 0;
+    int64_t lastBlockBytes = 0;
     int64_t sequentialEnd = 0; // where the last read ahead ended: a read from there goes on in order
     int64_t result = 0;
     std::optional<double> written;
@@ -107,12 +108,20 @@ struct StorageReader::Shared {
     void readNextBlock() {
         const int64_t next = blocks.nextOffset();
         if (next >= 0 && idle() && !timedOut)
-            issue({Call::kBlock, next, blockBytes, true});
+            issue({Call::kBlock, next, inOrderBlockBytes(0), true});
+    }
+
+    // Reading in order, each block is twice the one before, up to blockBytes, from what was asked at a
+    // read elsewhere (a seek): the seek's first picture waits for the block it ends in, and a whole
+    // block read first held it back by up to a millisecond even from memory.
+    int64_t inOrderBlockBytes(int64_t asked) {
+        lastBlockBytes = std::max(asked, std::min(blockBytes, 2 * lastBlockBytes));
+        return lastBlockBytes;
     }
 };
 
 StorageReader::StorageReader(std::unique_ptr<ByteSource> bytes) : shared_(std::make_shared<Shared>()) {
-    shared_->blockBytes = std::max<int64_t>(bytes->readAheadBytes(), 4096);
+    shared_->blockBytes = shared_->lastBlockBytes = std::max<int64_t>(bytes->readAheadBytes(), 4096);
     shared_->bytes = std::move(bytes);
     std::thread([s = shared_] { s->serve(); }).detach();
 }
@@ -164,7 +173,9 @@ int64_t StorageReader::readAhead(int64_t offset, uint8_t* buf, int64_t n, const 
         }
         // Elsewhere than where reading went on (a seek): only what was asked, until reading goes on in order.
         const bool inOrder = offset == s.sequentialEnd;
-        s.issue({Call::kBlock, offset, inOrder ? std::max(n, s.blockBytes) : n, inOrder});
+        if (!inOrder)
+            s.lastBlockBytes = n;
+        s.issue({Call::kBlock, offset, inOrder ? s.inOrderBlockBytes(n) : n, inOrder});
         if (const int64_t rc = s.waitAnswer(lk, giveUp))
             return rc;
         if (s.result <= 0)
