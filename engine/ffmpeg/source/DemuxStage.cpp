@@ -26,6 +26,8 @@ DemuxStage::~DemuxStage() {
 }
 
 bool DemuxStage::roomLocked() const {
+    if (core_.readSettled && core_.state != kStateRunning)
+        return false;
     int64_t bytes = core_.videoPackets.bytes();
     for (const auto& q : core_.audioPackets)
         bytes += q.bytes();
@@ -59,8 +61,10 @@ void DemuxStage::run() {
         if (core_.demuxSeekPending) {
             core_.demuxSeekPending = false;
             const double to = core_.demuxSeekTo;
+            SourceCore::Discarded stale = core_.takeDiscardedLocked();
             lk.unlock();
             seekTo(to);
+            stale = {};
             lk.lock();
             ended_ = false;
             if (file_.subtitleIndex() >= 0)
@@ -211,6 +215,8 @@ void DemuxStage::queuePacket(AVPacketPtr pkt) {
     if (index == file_.videoIndex()) {
         if ((q.packet->flags & AV_PKT_FLAG_KEY) && ts != AV_NOPTS_VALUE)
             core_.keys.noteRead(q.start, q.serial);
+        if (holdsPicture(q, core_.drainAt, file_.info().frameDuration))
+            core_.readSettled = true;
         core_.videoPackets.push(std::move(q));
         core_.wakeWorker.notify_all();
         return;

@@ -8,7 +8,8 @@
 // Read-ahead: up to kAheadSeconds of every stream while playing (less while not, see
 // SourceCore::aheadLocked), and at most kMaxBytes in all; a stream whose queue is empty may take the
 // demuxer past the byte bound up to kHardMaxBytes, so that a poorly interleaved file never starves one
-// decoder while the other's queue is full. While a seek is decoded, only kSeekLeadSeconds of pictures.
+// decoder while the other's queue is full. While a seek is decoded, only kSeekLeadSeconds of pictures,
+// and nothing more once a paused seek has its target (SourceCore::readSettled).
 #include <chrono>
 #include <memory>
 #include <vector>

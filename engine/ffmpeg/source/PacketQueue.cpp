@@ -1,6 +1,7 @@
 #include "source/PacketQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine::ff {
 
@@ -28,10 +29,15 @@ double PacketQueue::seconds() const {
 }
 
 void PacketQueue::clear() {
-    q_.clear();
+    takeAll();
+}
+
+std::deque<QueuedPacket> PacketQueue::takeAll() {
+    std::deque<QueuedPacket> taken = std::exchange(q_, {});
     bytes_ = 0;
     furthestEnd_ = 0;
     ended_ = false;
+    return taken;
 }
 
 } // namespace engine::ff

@@ -26,6 +26,8 @@ class PacketQueue {
     // Media time held: from the first packet's start to the furthest end.
     double seconds() const;
     void clear();
+    // Empties the queue, handing its packets to the caller (to be released outside the lock).
+    std::deque<QueuedPacket> takeAll();
 
   private:
     std::deque<QueuedPacket> q_;

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "source/FrameRing.h"
@@ -28,6 +31,12 @@ struct QueuedAudio {
     uint64_t serial = 0; // demux serial: sound stays valid across seeks that need no new read
     SourceAudioHandle block;
 };
+
+// A whole picture's packet (not one field of it) whose span holds `t`.
+inline bool holdsPicture(const QueuedPacket& p, double t, double frameDuration) {
+    const double tol = frameTolerance(frameDuration);
+    return p.end - p.start > frameDuration * 0.75 && p.start <= t + tol && p.start + frameDuration > t + tol;
+}
 
 struct SourceCore {
     std::mutex m;
@@ -67,6 +76,12 @@ struct SourceCore {
     // out and the source has rested on it. Meanwhile nothing else is read or decoded ahead: on two cores that
     // would take from the decoding and the drawing the seek waits for.
     bool seeking = false;
+    // Not playing, a seek that read from a key picture drains the video decoder once the packet holding
+    // its target (`drainAt`; NAN: no such seek) is in, and what comes next (the frames around the pause,
+    // or playing on) reads afresh. So once that packet is read (`readSettled`), the demuxer stops: the
+    // second of pictures it read on took the cores from the seek's decoding and drawing.
+    double drainAt = NAN;
+    bool readSettled = false;
 
     // Published by the stages and the presenter.
     MediaInfo info;
@@ -103,6 +118,19 @@ struct SourceCore {
         wakePresenter.notify_all();
     }
 
+    // What a new read threw away. Whichever stage next lets go of the lock takes it and releases it
+    // then: freed under the lock (a read-ahead of 16 sound tracks is a few hundred packets), it held the
+    // demuxer back from starting the new read by a quarter of a millisecond.
+    struct Discarded {
+        std::deque<QueuedPacket> packets;
+        std::deque<QueuedAudio> audio;
+    };
+    Discarded discarded;
+    Discarded takeDiscardedLocked() { return std::exchange(discarded, {}); }
+    void discardLocked(std::deque<QueuedPacket> packets) {
+        std::move(packets.begin(), packets.end(), std::back_inserter(discarded.packets));
+    }
+
     bool hasOutPoint() const { return out > in && out > 0; }
     // A new session at `t`: queued pictures are stale from now on (queued sound is, once the reading
     // starts over elsewhere: see readFromLocked).
@@ -123,9 +151,11 @@ struct SourceCore {
         ++demuxSerial;
         demuxSeekPending = true;
         demuxSeekTo = point;
-        videoPackets.clear();
+        readSettled = false;
+        discardLocked(videoPackets.takeAll());
         for (auto& q : audioPackets)
-            q.clear();
+            discardLocked(q.takeAll());
+        std::move(audio.begin(), audio.end(), std::back_inserter(discarded.audio));
         audio.clear();
         audioFloor = soundFrom;
         audioEndedSerial = UINT64_MAX;

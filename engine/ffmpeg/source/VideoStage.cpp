@@ -64,6 +64,7 @@ void VideoStage::run() {
             core_.seeking = holdOthers;
             core_.wakeWorker.notify_all(); // the read-ahead held back for the seek goes on
         }
+        publishDrainTarget();
         if (core_.session.load() != session_) {
             startSession();
             continue;
@@ -230,11 +231,26 @@ void VideoStage::readOnAfterDrain() {
 }
 
 bool VideoStage::drainsAfter(const QueuedPacket& p) const {
+    return holdsPicture(p, drainTarget(), file_.info().frameDuration);
+}
+
+double VideoStage::drainTarget() const {
     if (!seek_ || !seek_->fromRead || core_.state == kStateRunning || seek_->target <= dropUpTo_)
-        return false;
-    const double dur = file_.info().frameDuration, tol = frameTolerance(dur);
-    // A whole picture (not one field of it) whose span holds the target.
-    return p.end - p.start > dur * 0.75 && p.start <= seek_->target + tol && p.start + dur > seek_->target + tol;
+        return NAN;
+    return seek_->target;
+}
+
+void VideoStage::publishDrainTarget() {
+    const double at = drainTarget();
+    if (at == core_.drainAt || (std::isnan(at) && std::isnan(core_.drainAt)))
+        return;
+    core_.drainAt = at;
+    // Reading goes on for another target (a drag's seek under way goes on for the next position) or for
+    // playing; only a decoder drained already has all it will take from this read.
+    if (core_.readSettled && !drained_) {
+        core_.readSettled = false;
+        core_.wakeWorker.notify_all();
+    }
 }
 
 void VideoStage::onDrained() {
@@ -252,7 +268,9 @@ VideoStage::Got VideoStage::nextFrame(Lock& lk, AVFramePtr& out) {
     for (;;) {
         if (core_.quit || core_.session.load() != session_)
             return Got::Stale;
+        SourceCore::Discarded stale = core_.takeDiscardedLocked();
         lk.unlock();
+        stale = {};
         const int rc = avcodec_receive_frame(codec_.get(), scratch_.get());
         lk.lock();
         if (rc == 0) {
@@ -311,6 +329,7 @@ void VideoStage::send(Lock& lk, const QueuedPacket& p) {
         avcodec_send_packet(codec_.get(), nullptr);
     lk.lock();
     drained_ = drained_ || drain;
+    core_.readSettled = core_.readSettled || drain; // (the demuxer may not have seen it as the target)
 }
 
 AVDiscard VideoStage::discardFor(const QueuedPacket& p, bool key) {

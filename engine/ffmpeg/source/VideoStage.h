@@ -41,6 +41,9 @@ class VideoStage {
     void readOnFrom(const FrameHandle& shown);
     void readOnAfterDrain();
     bool drainsAfter(const QueuedPacket& p) const;
+    // Not playing, the target of a seek that read from a key picture: its packet drains the decoder; NAN: none.
+    double drainTarget() const;
+    void publishDrainTarget();
     void onDrained();
     void land(const FrameHandle& shown);
     void startFill();
