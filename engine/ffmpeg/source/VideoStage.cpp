@@ -282,8 +282,15 @@ VideoStage::Got VideoStage::nextFrame(Lock& lk, AVFramePtr& out) {
             decoderEnded_ = true;
             return drained_ ? Got::Drained : Got::End;
         }
-        if (core_.videoPackets.empty())
+        if (core_.videoPackets.empty()) {
+            // The demuxer stopped at the target's packet but the decoder did not drain there (it came
+            // before the first key picture of the read, so it was left out): reading goes on.
+            if (core_.readSettled && !drained_) {
+                core_.readSettled = false;
+                core_.wakeWorker.notify_all();
+            }
             return Got::Wait;
+        }
         const QueuedPacket p = core_.videoPackets.pop();
         core_.wakeWorker.notify_all();
         if (p.serial == core_.demuxSerial)
