@@ -8,7 +8,7 @@
 // readAheadBytes (ReadAheadBlocks::kKept of them are kept, plus one being read), and once the reader is
 // in the newest block the thread reads the next one meanwhile, so that a storage where each
 // call takes long (a network share's round trip) still keeps up with playback when its bandwidth does.
-// After a read elsewhere (a seek) the blocks start at the size asked there and double up to that size.
+// After a read elsewhere (a seek) the blocks start at the size asked there and double up to readAheadBytes.
 #include <chrono>
 #include <functional>
 #include <memory>

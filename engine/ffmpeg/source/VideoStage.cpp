@@ -246,7 +246,12 @@ void VideoStage::publishDrainTarget() {
         return;
     core_.drainAt = at;
     // Reading goes on for another target (a drag's seek under way goes on for the next position) or for
-    // playing; only a decoder drained already has all it will take from this read.
+    // playing.
+    unsettleRead();
+}
+
+// Only a decoder drained already has all it will take from a read the demuxer stopped at its target.
+void VideoStage::unsettleRead() {
     if (core_.readSettled && !drained_) {
         core_.readSettled = false;
         core_.wakeWorker.notify_all();
@@ -285,10 +290,7 @@ VideoStage::Got VideoStage::nextFrame(Lock& lk, AVFramePtr& out) {
         if (core_.videoPackets.empty()) {
             // The demuxer stopped at the target's packet but the decoder did not drain there (it came
             // before the first key picture of the read, so it was left out): reading goes on.
-            if (core_.readSettled && !drained_) {
-                core_.readSettled = false;
-                core_.wakeWorker.notify_all();
-            }
+            unsettleRead();
             return Got::Wait;
         }
         const QueuedPacket p = core_.videoPackets.pop();

@@ -44,6 +44,7 @@ class VideoStage {
     // Not playing, the target of a seek that read from a key picture: its packet drains the decoder; NAN: none.
     double drainTarget() const;
     void publishDrainTarget();
+    void unsettleRead();
     void onDrained();
     void land(const FrameHandle& shown);
     void startFill();
